@@ -1,0 +1,10 @@
+# Cross-compiles with Debian's MinGW-w64. VORN_ARCH is i686 or x86_64.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORN_ARCH)
+
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR ${VORN_ARCH})
+set(CMAKE_C_COMPILER ${VORN_ARCH}-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VORN_ARCH}-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER ${VORN_ARCH}-w64-mingw32-windres)
+
+get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/lib/wine" ABSOLUTE)

@@ -1,0 +1,8 @@
+#include "Owner.h"
+
+#include <gtest/gtest.h>
+
+TEST(Image, Loads)
+{
+    EXPECT_TRUE(cModule(LoadLibraryW(L"VornDiagnostics.dll")));
+}
