@@ -70,7 +70,7 @@ build() {
     locked "$tools/lock" install_packages
     cd "$root"
     [[ -f build/$preset/build.ninja ]] || cmake --preset "$preset" --log-level=WARNING >/dev/null
-    cmake --build --preset "$preset" ${1:+--target "$@"}
+    cmake --build --preset "$preset" ${1:+--target "$@"} -- -k 0
 }
 
 # with_wine PRESET COMMAND...: runs the command with the preset's own Wine prefix and null-modem cable

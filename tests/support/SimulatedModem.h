@@ -1,15 +1,13 @@
 #pragma once
 
-#include "Bytes.h"
 #include "Owner.h"
+#include "PacketWriter.h"
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-using Bytes = std::vector<uint8_t>;
 
 // The modem's own framing. It shares nothing with the product's, so that each checks the other.
 Bytes Framed(ByteSpan packet);
