@@ -30,13 +30,15 @@ bool cHDLCProtocolServer::DecodeReceived(ByteSpan received, int32_t& logIndex, b
 {
     logIndex = cProtocolLog::kNoIndex;
     bool matched = false;
+    bool logged = false;
     for (ByteSpan packet; !(packet = m_decoder.NextPacket(received)).empty();)
     {
         const sProtocolBuffer frame(MakeSharedBuffer(packet, SBT_RECEIVED));
         if (!frame.IsValid())
             continue;
 
-        const int32_t index = m_log.Add(frame);
+        const int32_t index = m_log.AddQuietly(frame);
+        logged = true;
         if (IsAbortIndication(frame))
         {
             abort = true;
@@ -47,5 +49,7 @@ bool cHDLCProtocolServer::DecodeReceived(ByteSpan received, int32_t& logIndex, b
             matched = true;
         }
     }
+    if (logged)
+        m_log.Signal();
     return matched;
 }

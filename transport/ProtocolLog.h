@@ -17,6 +17,14 @@ public:
         return frame.IsValid() ? static_cast<int32_t>(m_frames.Push(frame)) : kNoIndex;
     }
 
+    // For the frames of one read. Setting the event costs far more than unframing a small frame, so Signal
+    // follows only the last.
+    int32_t AddQuietly(const sProtocolBuffer& frame)
+    {
+        return frame.IsValid() ? static_cast<int32_t>(m_frames.PushQuietly(frame)) : kNoIndex;
+    }
+    void Signal() { m_frames.Signal(); }
+
     // An invalid handle when the log does not hold that index.
     sProtocolBuffer Get(uint32_t index) const
     {

@@ -18,9 +18,16 @@ public:
     // Gives the entry's running index. The oldest entry makes room when the queue is full.
     uint32_t Push(const T& entry)
     {
+        const uint32_t index = PushQuietly(entry);
+        Signal();
+        return index;
+    }
+
+    // For a burst of entries, which needs only one Signal after its last.
+    uint32_t PushQuietly(const T& entry)
+    {
         const cLock lock(m_lock);
         m_ring[Slot(m_pushed)] = entry;
-        SetEvent(m_event.Get());
         return static_cast<uint32_t>(m_pushed++);
     }
 
@@ -49,7 +56,9 @@ public:
         m_pushed = 0;
     }
 
-    // Auto-reset; set by every push.
+    void Signal() { SetEvent(m_event.Get()); }
+
+    // Auto-reset.
     HANDLE GetEvent() const { return m_event.Get(); }
 
 private:

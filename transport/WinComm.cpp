@@ -5,7 +5,8 @@
 namespace
 {
 constexpr const wchar_t* kDevicePrefix = L"\\\\.\\";
-}
+constexpr DWORD kAbortWaitMs = 500;
+} // namespace
 
 void cWinComm::SetCallbacks(cCommCallback* onRead, cCommCallback* onWrite)
 {
@@ -88,9 +89,14 @@ void cWinComm::AbortWrite()
     if (IsOpen())
         PurgeComm(GetHandle(), PURGE_TXABORT);
 
-    // Not every driver ends the write on a purge, and a bulk payload goes back to its owner next.
-    if (IsWriting())
+    // A bulk payload goes back to its owner next, so the write has to be over. Not every driver ends it on a
+    // purge, and a cancel can miss a write that is just making progress.
+    const ULONGLONG deadline = GetTickCount64() + kAbortWaitMs;
+    while (IsWriting() && !HasOverlappedIoCompleted(m_write.operation) && GetTickCount64() < deadline)
+    {
         CancelIoEx(GetHandle(), m_write.operation.get());
+        Sleep(1);
+    }
 }
 
 void cWinComm::AbandonIo()

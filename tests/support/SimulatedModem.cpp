@@ -57,7 +57,9 @@ std::optional<DWORD> Transfer(HANDLE port, HANDLE stop, DWORD limitMs, Start sta
             CancelIoEx(port, &block);
     }
     DWORD count = 0;
-    return GetOverlappedResult(port, &block, &count, TRUE) ? std::optional(count) : std::nullopt;
+    // Wine reports a read that the interval timer ended without a byte as an error.
+    const bool ended = GetOverlappedResult(port, &block, &count, TRUE) || GetLastError() == ERROR_TIMEOUT;
+    return ended ? std::optional(count) : std::nullopt;
 }
 } // namespace
 
@@ -100,11 +102,15 @@ void cSimulatedModem::SetResponder(Responder responder)
     m_responder = std::move(responder);
 }
 
-bool cSimulatedModem::SendRaw(ByteSpan bytes)
+bool cSimulatedModem::SendRaw(ByteSpan bytes, std::stop_token giveUp)
 {
+    const cHandle givenUp = MakeAutoResetEvent();
+    const std::stop_callback onGivingUp(giveUp, [&] { SetEvent(givenUp.Get()); });
+
     const std::lock_guard lock(m_sending);
     const DWORD size = static_cast<DWORD>(bytes.size());
-    return size == Transfer(m_port.Get(), m_stop.Get(), kPatienceMs, [&](OVERLAPPED* block) {
+    const HANDLE stop = giveUp.stop_possible() ? givenUp.Get() : m_stop.Get();
+    return size == Transfer(m_port.Get(), stop, kPatienceMs, [&](OVERLAPPED* block) {
                return WriteFile(m_port.Get(), bytes.data(), size, nullptr, block);
            });
 }

@@ -27,7 +27,7 @@ public:
 
     // Both return once the cable has taken the bytes; false when it is pulled or stays full.
     bool Send(ByteSpan packet) { return SendRaw(Framed(packet)); }
-    bool SendRaw(ByteSpan bytes);
+    bool SendRaw(ByteSpan bytes, std::stop_token giveUp = {});
 
     // Everything received so far, once there is at least that much or patience has run out.
     std::vector<Bytes> Requests(size_t atLeast = 0);

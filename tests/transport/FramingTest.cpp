@@ -1,6 +1,6 @@
 #include "AllocationCount.h"
-#include "DiagProtocolServer.h"
 #include "SimulatedModem.h"
+#include "Unframer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,25 +8,6 @@
 
 namespace
 {
-class cUnframer final : public cDiagProtocolServer
-{
-public:
-    void Feed(ByteSpan bytes)
-    {
-        int32_t index = 0;
-        bool abort = false;
-        DecodeReceived(bytes, index, abort);
-    }
-
-    std::vector<Bytes> Packets() const
-    {
-        std::vector<Bytes> packets;
-        for (uint32_t i = 0; i < GetLog().GetCount(); ++i)
-            packets.push_back(ToBytes(GetLog().Get(i).GetData()));
-        return packets;
-    }
-};
-
 SharedBufferPtr Encode(const Bytes& packet)
 {
     return HDLCEncode(MakeSharedBuffer(packet, SBT_REQUEST));
@@ -66,7 +47,7 @@ TEST(Framing, ReassemblesAFrameSplitAtAnyByte)
         unframer.Feed(ByteSpan(frame).first(split));
         unframer.Feed(ByteSpan(frame).subspan(split));
     }
-    EXPECT_EQ(unframer.Packets(), std::vector(frame.size(), packet));
+    EXPECT_EQ(unframer.TakePackets(), std::vector(frame.size(), packet));
 }
 
 TEST(Framing, DropsWhatIsDamagedAndPassesTheNextGoodFrame)
@@ -87,7 +68,7 @@ TEST(Framing, DropsWhatIsDamagedAndPassesTheNextGoodFrame)
     {
         cUnframer unframer;
         unframer.Feed(Joined({bytes, Framed(good)}));
-        EXPECT_EQ(unframer.Packets(), std::vector<Bytes>{good}) << bytes.size();
+        EXPECT_EQ(unframer.TakePackets(), std::vector<Bytes>{good}) << bytes.size();
     }
 }
 
@@ -97,7 +78,7 @@ TEST(Framing, TakesAnEscapedFlagAsData)
     frame[0] = 0x7E;
     cUnframer unframer;
     unframer.Feed(Joined({{0x7D}, frame}));
-    EXPECT_EQ(unframer.Packets(), std::vector<Bytes>{{0x5E}});
+    EXPECT_EQ(unframer.TakePackets(), std::vector<Bytes>{{0x5E}});
 }
 
 TEST(Framing, AllocatesOnlyTheCopyOfAGoodFrame)

@@ -184,24 +184,40 @@ TEST_F(Server, ACommandFailsWithoutTheLongWaitWhenTheWorkerDies)
     EXPECT_LT(GetTickCount64() - start, 9000u);
 }
 
-TEST_F(Server, IsDestroyedUnderTrafficWithARequestStillCurrent)
+// Holds the worker in the middle of unframing, where it copies a packet, until it is told to exit.
+constexpr size_t kTelltaleSize = 777;
+const sGate* unframingGate;
+
+void* HoldWorker(size_t size)
+{
+    if (size == kTelltaleSize)
+        unframingGate->Pass();
+    return RealFunction<decltype(HoldWorker)>(L"msvcrt", "malloc")(size);
+}
+
+BOOL WINAPI ReleaseWorker(HANDLE event)
+{
+    const auto setEvent = RealFunction<decltype(ReleaseWorker)>(L"kernel32", "SetEvent");
+    return setEvent(event) && setEvent(unframingGate->opened.Get());
+}
+
+TEST_F(Server, StopsItsWorkerBeforeItsLayersGoAndFreesTheCurrentRequest)
 {
     ASSERT_TRUE(server.Disconnect());
     cSimulatedModem modem;
-    const Bytes burst = Joined(std::vector(1000, Framed(Bytes{kStreamedCode})));
-    for (int round = 0; round < 10; ++round)
-    {
-        auto doomed = std::make_unique<cDiagProtocolServer>();
-        const sTrackedRequest request({1});
-        ASSERT_TRUE(doomed->StartThread() && doomed->Connect(cCable::kHostPort));
-        doomed->SendRequest(request);
-        request.Reports(1);
+    auto doomed = std::make_unique<cDiagProtocolServer>();
+    const sTrackedRequest request({1});
+    ASSERT_TRUE(doomed->StartThread() && doomed->Connect(cCable::kHostPort));
+    doomed->SendRequest(request);
+    request.Reports(1);
 
-        const uint32_t logged = doomed->GetLog().GetCount();
-        modem.SendRaw(burst);
-        ASSERT_TRUE(Eventually([&] { return doomed->GetLog().GetCount() > logged; }));
-        doomed.reset();
-        EXPECT_EQ(request.GetSharedBuffer().use_count(), 2);
-    }
+    unframingGate = &gate;
+    const Bytes frame = Framed(Bytes(kTelltaleSize, kStreamedCode));
+    const cImportPatch hold("malloc", HoldWorker);
+    modem.SendRaw(frame);
+    ASSERT_TRUE(gate.WasReached());
+    const cImportPatch release("SetEvent", ReleaseWorker);
+    doomed.reset();
+    EXPECT_EQ(request.GetSharedBuffer().use_count(), 2);
 }
 } // namespace
