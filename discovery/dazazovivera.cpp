@@ -268,14 +268,11 @@ void CheckLogFile()
     if (!GetFileSizeEx(file, &size) || size.QuadPart < settings.MaxLogSize)
         return;
 
-    // Cut short, the backup's name could be the log's own or a stranger's.
     wchar_t backup[MAX_PATH] = {};
-    if (Append(backup, MAX_PATH - 1, L"%s_BACKUP", resources->logFileName.c_str()))
-    {
-        SetFileAttributesW(backup, FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(backup);
-        CopyFileW(resources->logFileName.c_str(), backup, FALSE);
-    }
+    Append(backup, MAX_PATH - 1, L"%s_BACKUP", resources->logFileName.c_str());
+    SetFileAttributesW(backup, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(backup);
+    CopyFileW(resources->logFileName.c_str(), backup, FALSE);
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     SetEndOfFile(file);
 }

@@ -95,6 +95,21 @@ TEST_F(Plugins, EachReasonForDistrustIsTraced)
             EndsWith("GetModuleFileNameW failed (126) on Ulvarcom\r\n")));
 }
 
+std::wstring truncatedName;
+
+DWORD WINAPI TruncateName(HMODULE, wchar_t* name, DWORD capacity)
+{
+    name[truncatedName.copy(name, capacity - 1)] = L'\0';
+    return capacity;
+}
+
+TEST_F(Plugins, AModuleIsNotVouchedForByTheFileThatItsTruncatedNameLeadsTo)
+{
+    truncatedName = folder.Install("signed", "a");
+    const cImportPatch patch("GetModuleFileNameW", TruncateName);
+    EXPECT_FALSE(VerifyModuleSignature(nullptr));
+}
+
 TEST_F(Plugins, OneThatContributesNoDeviceIsUnloaded)
 {
     int number = 0;
