@@ -4,27 +4,18 @@
 #include <stdexcept>
 #include <string>
 
-namespace
-{
-template <typename T>
-T* At(HMODULE module, ULONG_PTR offset)
-{
-    return reinterpret_cast<T*>(reinterpret_cast<char*>(module) + offset);
-}
-} // namespace
-
 void** cImportPatch::FindSlot(HMODULE module, const char* name)
 {
-    const auto* headers = At<IMAGE_NT_HEADERS>(module, At<IMAGE_DOS_HEADER>(module, 0)->e_lfanew);
-    const DWORD imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
-    for (const auto* library = At<IMAGE_IMPORT_DESCRIPTOR>(module, imports); library->Name; ++library)
+    const DWORD imports = ImageHeader(module).DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    for (const auto* library = ImageAt<IMAGE_IMPORT_DESCRIPTOR>(module, imports); library->Name; ++library)
     {
-        const auto* names = At<ULONG_PTR>(module, library->OriginalFirstThunk);
+        const auto* names = ImageAt<ULONG_PTR>(module, library->OriginalFirstThunk);
         for (size_t i = 0; names[i]; ++i)
         {
             if (!IMAGE_SNAP_BY_ORDINAL(names[i]) &&
-                std::strcmp(At<char>(module, names[i] + offsetof(IMAGE_IMPORT_BY_NAME, Name)), name) == 0)
-                return At<void*>(module, library->FirstThunk) + i;
+                std::strcmp(ImageAt<char>(module, names[i] + offsetof(IMAGE_IMPORT_BY_NAME, Name)), name) ==
+                    0)
+                return ImageAt<void*>(module, library->FirstThunk) + i;
         }
     }
     throw std::runtime_error(std::string("the module does not import ") + name);

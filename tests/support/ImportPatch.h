@@ -2,6 +2,17 @@
 
 #include <windows.h>
 
+template <typename T>
+T* ImageAt(HMODULE module, ULONG_PTR offset)
+{
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(module) + offset);
+}
+
+inline const IMAGE_OPTIONAL_HEADER& ImageHeader(HMODULE module)
+{
+    return ImageAt<IMAGE_NT_HEADERS>(module, ImageAt<IMAGE_DOS_HEADER>(module, 0)->e_lfanew)->OptionalHeader;
+}
+
 // Redirects one module's calls of an imported function for as long as it lives: how a test makes Windows
 // fail, or tell a different time, without a seam in the product. The substitute reaches the real function
 // through RealFunction.

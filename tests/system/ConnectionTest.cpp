@@ -1,0 +1,199 @@
+#include "HostFixture.h"
+#include "ProcessWatch.h"
+
+namespace
+{
+TEST_F(Host, ListsTheLowestPortsThatFit)
+{
+    devices.Add(L"COM5");
+    devices.Add(L"COM3");
+    Bytes ports(4);
+    uint8_t count = 2;
+    EXPECT_EQ(dll.WZDIAGGetPortIDs(&count, ports.data()), 0u);
+    EXPECT_THAT(ports, ElementsAre(3, 5, 0, 0));
+    count = 4;
+    EXPECT_EQ(dll.WZDIAGGetPortIDs(&count, ports.data()), 0u);
+    EXPECT_EQ(count, 3);
+
+    devices.RemoveAll();
+    EXPECT_EQ(dll.WZDIAGGetPortIDs(&count, ports.data()), 0u);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(Host, ConnectsOnceToAListedPortAndKnowsWhenItsDeviceLeaves)
+{
+    const auto connectedPort = [&] {
+        uint8_t port = 99;
+        const uint32_t result = dll.WZDIAGGetConnectedPortID(&port);
+        EXPECT_EQ(result, port == 0 ? 1u : 0u);
+        return port;
+    };
+    EXPECT_EQ(connectedPort(), 0);
+    EXPECT_EQ(dll.WZDIAGDisconnect(), 1u);
+    EXPECT_EQ(dll.WZDIAGConnect(0), 1u);
+    EXPECT_EQ(dll.WZDIAGConnect(8), 1u);
+    EXPECT_FALSE(AnswersARequest());
+    EXPECT_EQ(CachedRecordCount(), 0u);
+
+    // Only the low byte of the argument counts.
+    const auto connect =
+        reinterpret_cast<uint32_t(__stdcall*)(uint32_t)>(reinterpret_cast<void*>(dll.WZDIAGConnect));
+    EXPECT_EQ(connect(0xABCDEF00 | kPort), 0u);
+    EXPECT_EQ(dll.WZDIAGConnect(kPort), 1u);
+    EXPECT_EQ(connectedPort(), kPort);
+
+    devices.RemoveAll();
+    EXPECT_EQ(connectedPort(), 0);
+    EXPECT_EQ(dll.WZDIAGDisconnect(), 0u);
+    EXPECT_EQ(dll.WZDIAGDisconnect(), 1u);
+}
+
+TEST_F(Host, ConnectsToASilentModemAndPollsItEveryFiveSeconds)
+{
+    modem->SetResponder([](const Bytes& request) { return request[0] == 0x78 ? request : Bytes(); });
+    ASSERT_EQ(dll.WZDIAGConnect(kPort), 0u);
+    const ULONGLONG start = GetTickCount64();
+
+    const Bytes sector = {0x78, 0x80, 0x10}, session = {0x78, 0x88, 0x10};
+    EXPECT_THAT(modem->Requests(5), ElementsAre(testing::SizeIs(116), sector, session, sector, session));
+    EXPECT_GE(GetTickCount64() - start, 5000u);
+    EXPECT_EQ(dll.WZDIAGDisconnect(), 0u);
+}
+
+BOOL WINAPI RefuseSettings(HANDLE, DCB*)
+{
+    return FALSE;
+}
+
+TEST_F(Host, AFailedConnectLeavesTheWayFreeForTheNext)
+{
+    devices.Add(L"COM99");
+    EXPECT_EQ(dll.WZDIAGConnect(99), 1u);
+    EXPECT_TRUE(Get(dll.GetLastCDMARadioInfo));
+    EXPECT_FALSE(AnswersARequest());
+    {
+        const cImportPatch patch("SetCommState", RefuseSettings, dll.module.Get());
+        EXPECT_EQ(dll.WZDIAGConnect(kPort), 1u);
+    }
+    EXPECT_EQ(dll.WZDIAGConnect(kPort), 0u);
+    EXPECT_TRUE(AnswersARequest());
+}
+
+// The monitor is the thread that waits on two objects.
+std::function<DWORD(const HANDLE* exitEvent)> monitorWait;
+
+DWORD WINAPI SubstituteMonitorWait(DWORD count, const HANDLE* objects, BOOL all, DWORD limitMs,
+                                   BOOL alertable)
+{
+    return count == 2 ? monitorWait(objects)
+                      : WaitForMultipleObjectsEx(count, objects, all, limitMs, alertable);
+}
+
+TEST_F(Host, AMonitorThatEndedEarlyDoesNotEndTheNextConnections)
+{
+    {
+        monitorWait = [](const HANDLE*) { return WAIT_FAILED; };
+        const cImportPatch patch("WaitForMultipleObjectsEx", SubstituteMonitorWait, dll.module.Get());
+        ASSERT_EQ(dll.WZDIAGConnect(kPort), 0u);
+        ASSERT_EQ(dll.WZDIAGDisconnect(), 0u);
+    }
+    ASSERT_EQ(dll.WZDIAGConnect(kPort), 0u);
+    EXPECT_TRUE(DecodesALog());
+}
+
+// Holds the monitor in the middle of its first packet, where it asks for the time, until it is told to exit.
+DWORD monitorId;
+HANDLE monitorExit;
+std::atomic<bool> monitorHeld;
+
+void WINAPI HoldMonitor(FILETIME* time)
+{
+    if (GetCurrentThreadId() == monitorId && !monitorHeld.exchange(true))
+    {
+        WaitForSingleObject(monitorExit, kPatienceMs);
+        SetEvent(monitorExit);
+    }
+    GetSystemTimeAsFileTime(time);
+}
+
+TEST_F(Host, APacketInHandWhenDisconnectingLeavesNoRecord)
+{
+    monitorWait = [](const HANDLE* objects) {
+        monitorExit = objects[0];
+        monitorId = GetCurrentThreadId();
+        return WaitForMultipleObjects(2, objects, FALSE, INFINITE);
+    };
+    const cImportPatch wait("WaitForMultipleObjectsEx", SubstituteMonitorWait, dll.module.Get());
+    ASSERT_EQ(dll.WZDIAGConnect(kPort), 0u);
+    ASSERT_TRUE(DecodesALog());
+
+    // Unanswered polls keep the sector log the only packet.
+    modem->SetResponder([](const Bytes& request) { return request[0] == 0x78 ? Bytes() : request; });
+    const cImportPatch clock("GetSystemTimeAsFileTime", HoldMonitor, dll.module.Get());
+    modem->Send(Bytes(sSectorLog()));
+    ASSERT_TRUE(Eventually([] { return monitorHeld.load(); }));
+
+    ASSERT_EQ(dll.WZDIAGDisconnect(), 0u);
+    EXPECT_EQ(CachedRecordCount(), 0u);
+}
+
+TEST_F(Host, UnloadingWhileConnectedStopsLoggingAndLeavesNoThreadOrPortBehind)
+{
+    // A first round, so that whatever Windows keeps from its first use is not counted.
+    const cModule pinned[] = {cModule(LoadLibraryW(L"wintrust")), cModule(LoadLibraryW(L"setupapi")),
+                              cModule(LoadLibraryW(L"shell32"))};
+    ASSERT_EQ(dll.WZDIAGConnect(kPort), 0u);
+    ASSERT_EQ(dll.WZDIAGDisconnect(), 0u);
+    dll.module.Reset();
+    const unsigned threads = ThreadCount();
+    const unsigned handles = OpenHandleCount();
+
+    dll = sLibrary();
+    ASSERT_EQ(dll.WZDIAGConnect(kPort), 0u);
+    {
+        const cStream stream(*modem, StreamedLogs, 10);
+        ASSERT_TRUE(DecodesALog());
+        const ULONGLONG start = GetTickCount64();
+        dll.module.Reset();
+        EXPECT_LT(GetTickCount64() - start, 12000u);
+    }
+
+    EXPECT_EQ(GetModuleHandleW(L"VornDiagnostics.dll"), nullptr);
+    EXPECT_FALSE(plugins.IsLoaded(plugin));
+    EXPECT_THAT(RequestsButPolls(),
+                ElementsAre(testing::_, LoggingOffRequest(), testing::_, LoggingOffRequest()));
+    EXPECT_EQ(ThreadCount(), threads);
+
+    // The compiler's runtime keeps these for the thread that loads a DLL, and never closes them.
+    constexpr unsigned kRuntimeHandles = 2;
+    EXPECT_LE(OpenHandleCount(), handles + kRuntimeHandles);
+}
+
+// The worker signals the frame history's event while it holds that history's lock.
+std::atomic<bool> workerHeld;
+
+BOOL WINAPI NeverReturn(HANDLE)
+{
+    workerHeld = true;
+    Sleep(INFINITE);
+    return TRUE;
+}
+
+void ExitWhileTheWorkerHoldsALock()
+{
+    sHost host;
+    if (host.dll.WZDIAGConnect(kPort) != VORN_SUCCESS || !host.DecodesALog())
+        ExitProcess(1);
+    const cImportPatch patch("SetEvent", NeverReturn, host.dll.module.Get());
+    host.modem->Send(Bytes(sSectorLog()));
+    ExitProcess(Eventually([] { return workerHeld.load(); }) ? 42 : 2);
+}
+
+TEST(HostDeathTest, ExitsWhileConnectedWithItsOwnCode)
+{
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EXIT(ExitWhileTheWorkerHoldsALock(), testing::ExitedWithCode(42), "");
+    EXPECT_LT(GetTickCount64() - start, kPatienceMs);
+    sEquippedComputer(); // clears away what the other process installed
+}
+} // namespace

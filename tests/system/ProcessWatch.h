@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ImportPatch.h"
+#include "Owner.h"
+
+#include <tlhelp32.h>
+
+#include <atomic>
+#include <cstdlib>
+
+// Wine does not implement GetProcessHandleCount.
+inline unsigned OpenHandleCount()
+{
+    unsigned count = 0;
+    DWORD flags = 0;
+    for (uintptr_t value = 4; value < 0x2000; value += 4)
+        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != FALSE;
+    return count;
+}
+
+inline unsigned ThreadCount()
+{
+    const cFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 thread{};
+    thread.dwSize = sizeof(thread);
+    unsigned count = 0;
+    for (BOOL more = Thread32First(snapshot.Get(), &thread); more;
+         more = Thread32Next(snapshot.Get(), &thread))
+        count += thread.th32OwnerProcessID == GetCurrentProcessId();
+    return count;
+}
+
+// Follows a module's use of the heap, and can make one allocation fail.
+class cHeapWatch
+{
+public:
+    explicit cHeapWatch(HMODULE module) : m_malloc("malloc", Allocate, module), m_free("free", Free, module)
+    {
+    }
+
+    static inline std::atomic<long> blocksInUse;
+
+    // Counts down with each allocation; the one that finds 0 fails.
+    static inline std::atomic<long> untilFailure = -1;
+
+private:
+    static void* Allocate(size_t size)
+    {
+        if (untilFailure-- == 0)
+            return nullptr;
+        ++blocksInUse;
+        return std::malloc(size);
+    }
+
+    static void Free(void* block)
+    {
+        blocksInUse -= block != nullptr;
+        std::free(block);
+    }
+
+    cImportPatch m_malloc, m_free;
+};
