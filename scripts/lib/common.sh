@@ -85,6 +85,7 @@ run_in_prefix() {
     [[ $1 != x86 ]] || WINEARCH=win32
     shift
 
+    local control=$WINEPREFIX/drive_c/cable
     cable_pid=
     trap stop_prefix EXIT
     trap 'exit 130' INT TERM HUP
@@ -94,12 +95,14 @@ run_in_prefix() {
     {
         "$wineserver" -k || true
         "$wineserver" -w
+
+        # Wine would take a prefix whose making was interrupted for a finished one.
+        [[ -d $control ]] || find "$WINEPREFIX" -mindepth 1 -delete
         "$wineserver" -p
         "$wine" wineboot || true
     } </dev/null >/dev/null 2>&1 9>&-
     [[ -d $WINEPREFIX/drive_c/windows ]] || die "Wine did not start in $WINEPREFIX"
 
-    local control=$WINEPREFIX/drive_c/cable
     rm -rf "$control"
     mkdir "$control"
     mkfifo "$control/request" "$control/reply"
