@@ -26,10 +26,9 @@ uint32_t CopyPilots(uint8_t* count, Pilot* pilots, Source takeCopy)
     if (known.empty())
         return VORN_FAILURE;
 
-    uint8_t written = 0;
-    for (const Pilot& pilot : known | std::views::values | std::views::take(*count))
-        pilots[written++] = pilot;
-    *count = written;
+    *count = static_cast<uint8_t>(std::min<size_t>(*count, known.size()));
+    std::transform(known.begin(), std::next(known.begin(), *count), pilots,
+                   [](const auto& entry) { return entry.second; });
     return VORN_SUCCESS;
 }
 } // namespace

@@ -97,9 +97,11 @@ std::wstring cCoreDatabase::GetEnumEntryName(uint32_t enumId, int32_t value, boo
     return Format(hex ? L"0x%X" : L"%d", value);
 }
 
-std::ranges::subrange<DB2Table<sDB2Fragment>::const_iterator> cCoreDatabase::GetFragments(
-    uint32_t structId) const
+std::vector<const sDB2Fragment*> cCoreDatabase::GetFragments(uint32_t structId) const
 {
-    const auto first = m_fragments.find({structId, 0});
-    return {first, first == m_fragments.end() ? first : m_fragments.upper_bound({structId, UINT32_MAX})};
+    std::vector<const sDB2Fragment*> fragments;
+    for (auto row = m_fragments.find({structId, 0});
+         row != m_fragments.end() && row->second.structId == structId; ++row)
+        fragments.push_back(&row->second);
+    return fragments;
 }

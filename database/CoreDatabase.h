@@ -5,7 +5,6 @@
 #include "Specifier.h"
 #include "Table.h"
 
-#include <ranges>
 #include <set>
 
 // Every fragment's specifier, parsed once. A specifier that does not parse has no entry.
@@ -39,7 +38,7 @@ public:
     std::wstring GetEnumEntryName(uint32_t enumId, int32_t value, bool hex) const;
 
     // In index order; empty unless the struct has its initial fragment.
-    std::ranges::subrange<DB2Table<sDB2Fragment>::const_iterator> GetFragments(uint32_t structId) const;
+    std::vector<const sDB2Fragment*> GetFragments(uint32_t structId) const;
 
     const DB2Table<sDB2Field>& GetFields() const { return m_fields; }
     const sDB2SpecifierCaches& GetSpecifierCaches() const { return m_specifiers; }

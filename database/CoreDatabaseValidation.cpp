@@ -79,9 +79,9 @@ bool cCoreDatabase::ValidateStruct(uint32_t structId, SeenFields& seen, unsigned
         return Reject(L"DB [%s] Missing initial fragment, struct ID %u", structId);
 
     // The specifier first, so that it cannot name its own fragment's field.
-    for (const auto& [key, fragment] : fragments)
+    for (const sDB2Fragment* fragment : fragments)
     {
-        if (!ValidateSpecifier(fragment, seen) || !ValidateReference(fragment, seen, depth))
+        if (!ValidateSpecifier(*fragment, seen) || !ValidateReference(*fragment, seen, depth))
             return false;
     }
     return true;

@@ -2,12 +2,17 @@
 
 #include "CoreDatabase.h"
 
+#include <algorithm>
+
 bool cDB2NavTree::Build(const EntityKey& key)
 {
     if (!m_database.GetEntity(key, m_entity))
         return false;
-    return m_entity.structId == sDB2Entity::kNoPayload ||
-           AddFragments(static_cast<uint32_t>(m_entity.structId), nullptr);
+    if (m_entity.structId != sDB2Entity::kNoPayload &&
+        !AddFragments(static_cast<uint32_t>(m_entity.structId), nullptr))
+        return false;
+    m_maxFieldCount = CountFields(GetFirstNode());
+    return true;
 }
 
 // Validation has limited the depth of this recursion.
@@ -15,10 +20,11 @@ bool cDB2NavTree::AddFragments(uint32_t structId, sDB2NavNode* parent)
 {
     const auto fragments = m_database.GetFragments(structId);
     const sDB2NavNode** link = parent ? &parent->firstChild : nullptr;
-    for (const auto& [key, fragment] : fragments)
+    for (const sDB2Fragment* row : fragments)
     {
+        const sDB2Fragment& fragment = *row;
         sDB2NavNode& node = m_nodes.emplace_back();
-        node.fragment = &fragment;
+        node.fragment = row;
         if (link)
             *link = &node;
         link = &node.nextSibling;
@@ -69,4 +75,18 @@ bool cDB2NavTree::MarkSpecifierFields(const sDB2Fragment& fragment)
             m_fieldValues.try_emplace(specifier->GetOperandFieldId());
     }
     return true;
+}
+
+uint32_t cDB2NavTree::CountFields(const sDB2NavNode* first) const
+{
+    uint64_t count = 0;
+    for (const sDB2NavNode* node = first; node; node = node->nextSibling)
+    {
+        uint64_t repeats = node->fragment->IsArray() ? UINT32_MAX : 1;
+        if (node->fragment->modifier == eDB2ModifierType::FixedArray)
+            repeats = m_database.GetSpecifierCaches().numbers.at(node->fragment);
+        count = std::min<uint64_t>(count + repeats * (node->field ? 1 : CountFields(node->firstChild)),
+                                   UINT32_MAX);
+    }
+    return static_cast<uint32_t>(count);
 }

@@ -38,15 +38,20 @@ public:
     // Null for an entity without payload.
     const sDB2NavNode* GetFirstNode() const { return m_nodes.empty() ? nullptr : &m_nodes.front(); }
 
+    // The most field instances that a walk can meet; UINT32_MAX when that is up to the packet.
+    uint32_t GetMaxFieldCount() const { return m_maxFieldCount; }
+
     // An empty slot for every field that a specifier or a pad refers to.
     FieldValueMap CopyFieldValueMap() const { return m_fieldValues; }
 
 private:
     bool AddFragments(uint32_t structId, sDB2NavNode* parent);
     bool MarkSpecifierFields(const sDB2Fragment& fragment);
+    uint32_t CountFields(const sDB2NavNode* first) const;
 
     const cCoreDatabase& m_database;
     sDB2Entity m_entity;
     std::deque<sDB2NavNode> m_nodes;
     FieldValueMap m_fieldValues;
+    uint32_t m_maxFieldCount = 0;
 };

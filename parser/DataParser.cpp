@@ -2,7 +2,7 @@
 
 namespace
 {
-constexpr size_t kReservedFields = 1024;
+constexpr uint32_t kReservedFields = 1024;
 
 constexpr uint32_t kHandoffPayloadBits = 16;
 constexpr std::pair<uint32_t, const wchar_t*> kHandoffEvents[] = {
@@ -27,7 +27,11 @@ bool cDataParser::Parse(bool formatText, bool buildNames)
     m_buildNames = buildNames;
     if (!m_walked)
     {
-        m_fields.reserve(kReservedFields);
+        // No more than this packet can fill. The heap may commit and decommit room for 1024 records each
+        // time, which costs twice as much as a whole walk.
+        const cDB2NavTree* tree = m_database.GetNavTree(m_key);
+        m_fields.reserve(
+            std::min({kReservedFields, m_reader.totalBits, tree ? tree->GetMaxFieldCount() : 0}));
         m_walked = ParseEntity(m_key);
     }
     return m_walked;

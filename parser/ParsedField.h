@@ -6,6 +6,9 @@
 // One decoded field instance.
 struct sParsedField
 {
+    // Not defaulted, which would have the list zero each whole record before the initialisers below run.
+    sParsedField() {}
+
     // Fills a new record from the reader's position and advances the reader; gives `ok`.
     bool Decode(const cCoreDatabase& database, const sDB2Field& definition, const std::wstring& fullName,
                 sBitReader& reader, bool formatText);
