@@ -36,6 +36,12 @@ double Seconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+double Median(std::vector<double> samples)
+{
+    std::ranges::sort(samples);
+    return samples[samples.size() / 2];
+}
+
 template <typename Work>
 double MedianMicroseconds(int repeats, Work work)
 {
@@ -47,8 +53,7 @@ double MedianMicroseconds(int repeats, Work work)
             work();
         sample = (Seconds() - start) * 1e6 / repeats;
     }
-    std::ranges::nth_element(samples, samples.begin() + kSamples / 2);
-    return samples[kSamples / 2];
+    return Median(samples);
 }
 
 void Require(bool holds, const char* what)
@@ -201,16 +206,26 @@ private:
     uint64_t m_sent = 0;
 };
 
+// In turns, since the cost of waking a thread drifts from second to second.
+void MeasureRoundTrip(cSimulatedModem& modem)
+{
+    std::vector<double> bare, ours;
+    for (int turn = 0; turn < 7; ++turn)
+    {
+        bare.push_back(BareRoundTripMicroseconds());
+        ours.push_back(cSession(modem).RoundTripMicroseconds());
+    }
+    ReportRatio("GetTimestamp", Median(ours), "bare write and read", Median(bare), 1.5);
+}
+
 void MeasureAll()
 {
     const sEquippedComputer computer;
     cSimulatedModem modem(Answer);
     if (kProductBuild)
     {
-        const double bare = BareRoundTripMicroseconds();
-        cSession session(modem);
-        ReportRatio("GetTimestamp", session.RoundTripMicroseconds(), "bare write and read", bare, 1.5);
-        session.MeasureStreaming(200e3);
+        MeasureRoundTrip(modem);
+        cSession(modem).MeasureStreaming(200e3);
         return;
     }
 
