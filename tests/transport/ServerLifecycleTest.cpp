@@ -43,8 +43,8 @@ TEST_F(Server, ARestartedWorkerForgetsTheQueueAndGoesOnWithTheOpenPort)
     cSimulatedModem modem(Echo);
     ExpectARequestIsAnswered();
     sTrackedRequest dropped({1}), later({2});
-    dropped.initialDelayMs = 300;
-    later.initialDelayMs = 400;
+    dropped.initialDelayMs = 1500;
+    later.initialDelayMs = 1600;
     server.SendRequest(dropped);
 
     EXPECT_TRUE(server.StopThread());
