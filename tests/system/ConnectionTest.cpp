@@ -145,9 +145,13 @@ TEST_F(Host, UnloadingWhileConnectedStopsLoggingAndLeavesNoThreadOrPortBehind)
     ASSERT_EQ(dll.WZDIAGConnect(kPort), 0u);
     ASSERT_EQ(dll.WZDIAGDisconnect(), 0u);
     dll.module.Reset();
+
+    // Both counts are taken without the modem, whose own handles come and go with its traffic.
+    modem.reset();
     const unsigned threads = ThreadCount();
     const unsigned handles = OpenHandleCount();
 
+    modem.emplace(Answer);
     dll = sLibrary();
     ASSERT_EQ(dll.WZDIAGConnect(kPort), 0u);
     {
@@ -160,8 +164,8 @@ TEST_F(Host, UnloadingWhileConnectedStopsLoggingAndLeavesNoThreadOrPortBehind)
 
     EXPECT_EQ(GetModuleHandleW(L"VornDiagnostics.dll"), nullptr);
     EXPECT_FALSE(plugins.IsLoaded(plugin));
-    EXPECT_THAT(RequestsButPolls(),
-                ElementsAre(testing::_, LoggingOffRequest(), testing::_, LoggingOffRequest()));
+    EXPECT_THAT(RequestsButPolls(), ElementsAre(testing::_, LoggingOffRequest()));
+    modem.reset();
     EXPECT_EQ(ThreadCount(), threads);
 
     // The compiler's runtime keeps these for the thread that loads a DLL, and never closes them.
