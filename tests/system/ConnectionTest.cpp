@@ -148,6 +148,7 @@ TEST_F(Host, UnloadingWhileConnectedStopsLoggingAndLeavesNoThreadOrPortBehind)
 
     // Both counts are taken without the modem, whose own handles come and go with its traffic.
     modem.reset();
+    const cOwnRuntimeMark mark;
     const unsigned threads = ThreadCount();
     const unsigned handles = OpenHandleCount();
 

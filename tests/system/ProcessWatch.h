@@ -8,13 +8,37 @@
 #include <atomic>
 #include <cstdlib>
 
+// The test program's own C++ runtime makes events and semaphores whenever a wait first happens to block, and
+// keeps them. While this lives they are made inheritable, as a mark that OpenHandleCount passes over.
+class cOwnRuntimeMark
+{
+    static HANDLE Marked(HANDLE handle)
+    {
+        SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        return handle;
+    }
+
+    static HANDLE WINAPI MakeEvent(SECURITY_ATTRIBUTES*, BOOL manual, BOOL set, const char*)
+    {
+        return Marked(CreateEventW(nullptr, manual, set, nullptr));
+    }
+
+    static HANDLE WINAPI MakeSemaphore(SECURITY_ATTRIBUTES*, LONG count, LONG limit, const char*)
+    {
+        return Marked(CreateSemaphoreW(nullptr, count, limit, nullptr));
+    }
+
+    cImportPatch m_events{"CreateEventA", MakeEvent}, m_semaphores{"CreateSemaphoreA", MakeSemaphore};
+};
+
 // Wine does not implement GetProcessHandleCount.
 inline unsigned OpenHandleCount()
 {
     unsigned count = 0;
     DWORD flags = 0;
     for (uintptr_t value = 4; value < 0x2000; value += 4)
-        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != FALSE;
+        count +=
+            GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) && !(flags & HANDLE_FLAG_INHERIT);
     return count;
 }
 
