@@ -10,10 +10,12 @@ die() {
     exit 1
 }
 
+# Without the preloader, the kernel now and then puts 64-bit Wine's heap on an address that Windows programs
+# need, and the program dies silently before it starts.
 install_packages() {
     local package missing=() as_root=()
     for package in cmake ninja-build clang-format gcc googletest openssl osslsigncode socat \
-        g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386; do
+        g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine64-preloader wine32:i386; do
         dpkg-query -W -f '${db:Status-Status}\n' "$package" 2>/dev/null | grep -qx installed ||
             missing+=("$package")
     done
