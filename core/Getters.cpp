@@ -33,8 +33,8 @@ uint32_t CopyPilots(uint8_t* count, Pilot* pilots, Source takeCopy)
 }
 } // namespace
 
-// The server takes any reply for the response, be it an error or the late answer to another command, and a
-// handler only counts items. So both of these check that the reply repeats the request's codes.
+// A handler only counts items, so both of these check the reply's codes. It may be an error or, if the host
+// reconnected meanwhile, whichever frame now has the response's index in the log.
 template <typename Record>
 uint32_t cVornDiagnosticsCore::Fetch(uint8_t commandCode, ResponseHandler<sDiagBuffer, Record> handler,
                                      Record* record)

@@ -269,7 +269,11 @@ uint32_t __stdcall WZDIAGGetConnectedPortID(uint8_t* port);
 /*
  * These five ask the modem. They block for a few milliseconds as a rule, and at most 800 ms for their turn on
  * the line plus 800 ms for the answer. They fail for a null pointer or a wrong version, without a connection,
- * and when the answer is missing, late, short, an error, or an answer to something else.
+ * and when the answer is missing, late, short or an error.
+ *
+ * An answer that comes late is passed over by the other four, but cannot be told from the right one by the
+ * next call of the same function. A host that calls just one of them, with no pause, can stay one answer
+ * behind until it pauses or calls another. A late error can fail the next call of any of them.
  */
 uint32_t __stdcall GetTimestamp(uint64_t* timestamp); /* the modem's own clock */
 uint32_t __stdcall GetCDMAStatus(sCDMAStatus* status);

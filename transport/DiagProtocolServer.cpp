@@ -4,6 +4,10 @@
 
 bool cDiagProtocolServer::IsResponse(const sProtocolBuffer& frame)
 {
-    return GetAwaitingRequest() && frame.IsOfType(SBT_RECEIVED) &&
-           !sDiagBuffer(frame.GetSharedBuffer()).IsStreamingPacket();
+    const sProtocolRequest* request = GetAwaitingRequest();
+    if (!request || !frame.IsOfType(SBT_RECEIVED))
+        return false;
+    const sDiagBuffer packet(frame.GetSharedBuffer());
+    return !packet.IsStreamingPacket() &&
+           (packet.IsErrorResponse() || packet.RepeatsCodesOf(request->GetData()));
 }

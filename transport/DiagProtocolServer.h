@@ -2,8 +2,9 @@
 
 #include "HDLCProtocolServer.h"
 
-// DIAG ties no response to its request, so any frame that arrives while a request waits and is not a streamed
-// packet counts as the response. Callers check what they got.
+// A request's response is the first frame that is not streamed and either repeats the request's codes or is
+// an error. DIAG has no sequence numbers, so a late error, or a late reply to the same command, passes for
+// it.
 class cDiagProtocolServer : public cHDLCProtocolServer
 {
 public:

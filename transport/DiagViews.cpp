@@ -1,5 +1,7 @@
 #include "DiagViews.h"
 
+#include <algorithm>
+
 namespace
 {
 // Byte offsets, by kind of packet.
@@ -110,6 +112,15 @@ bool sDiagBuffer::IsErrorResponse() const
     default:
         return false;
     }
+}
+
+bool sDiagBuffer::RepeatsCodesOf(ByteSpan request) const
+{
+    const uint8_t code = GetCommandCode();
+    const bool subsystem = code == diag_command::Subsystem || code == diag_command::SubsystemV2;
+    const size_t size = subsystem ? subsystem_at::Payload : sizeof(code);
+    return GetSize() >= size && request.size() >= size &&
+           std::ranges::equal(GetData().first(size), request.first(size));
 }
 
 sDiagLog::sDiagLog(SharedBufferPtr buffer) : sDiagBuffer(std::move(buffer))

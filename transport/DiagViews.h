@@ -18,6 +18,9 @@ struct sDiagBuffer : sProtocolBuffer
     // Sent on the modem's own initiative, so never the answer to a request.
     bool IsStreamingPacket() const;
     bool IsErrorResponse() const;
+
+    // The command code and, for a subsystem command, also its subsystem and command.
+    bool RepeatsCodesOf(ByteSpan request) const;
 };
 
 struct sDiagLog final : sDiagBuffer

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include "Owner.h"
 
 // Long enough for an emulated processor on a busy machine. Only a failing test waits it out.
 constexpr DWORD kPatienceMs = 30000;
@@ -18,3 +18,18 @@ template <typename Condition>
     }
     return true;
 }
+
+// Lets a test hold another thread at a chosen point.
+struct sGate
+{
+    void Pass() const
+    {
+        SetEvent(reached.Get());
+        WaitForSingleObject(opened.Get(), kPatienceMs);
+    }
+    bool WasReached() const { return WaitForSingleObject(reached.Get(), kPatienceMs) == WAIT_OBJECT_0; }
+    void Open() const { SetEvent(opened.Get()); }
+
+    cHandle reached = MakeAutoResetEvent();
+    cHandle opened{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};

@@ -224,4 +224,26 @@ TEST_F(HostConnected, OnlyTheWholeReplyToTheVeryRequestGivesARecord)
     modem->SetResponder(Answer);
     EXPECT_TRUE(AnswersARequest());
 }
+
+TEST_F(HostConnected, ALateReplyFailsOnlyTheCallThatTimedOut)
+{
+    // The modem takes its time, so that each reply comes by itself while the next request is waiting.
+    const auto late = std::make_shared<sGate>();
+    modem->SetResponder([late](const Bytes& request) {
+        if (request[0] == 0x63)
+            late->Pass();
+        Sleep(20);
+        return Answer(request);
+    });
+    EXPECT_FALSE(Get(dll.GetCDMAStatus));
+    late->Open();
+
+    for (int round = 0; round < 3; ++round)
+    {
+        EXPECT_TRUE(AnswersARequest());
+        EXPECT_TRUE(Get(dll.GetEVDOStatus));
+        EXPECT_TRUE(Get(dll.GetCallManagerInfo));
+        EXPECT_TRUE(Get(dll.GetCDMAStatus));
+    }
+}
 } // namespace

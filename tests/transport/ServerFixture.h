@@ -15,21 +15,6 @@ using testing::Pair;
 constexpr uint8_t kAbortCode = 0xAB;
 constexpr uint8_t kStreamedCode = 0x79; // never taken for a response
 
-// Lets a test hold the worker thread at a chosen point.
-struct sGate
-{
-    void Pass() const
-    {
-        SetEvent(reached.Get());
-        WaitForSingleObject(opened.Get(), kPatienceMs);
-    }
-    bool WasReached() const { return WaitForSingleObject(reached.Get(), kPatienceMs) == WAIT_OBJECT_0; }
-    void Open() const { SetEvent(opened.Get()); }
-
-    cHandle reached = MakeAutoResetEvent();
-    cHandle opened{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-};
-
 // The DIAG server with the branches that DIAG itself never takes.
 struct cTestServer final : cDiagProtocolServer
 {

@@ -2,7 +2,7 @@
 
 namespace
 {
-TEST_F(Server, TakesTheFirstFrameThatIsNotStreamedAsTheResponse)
+TEST_F(Server, LogsEveryFrameAndReportsTheIndexesOfTheRequestAndItsResponse)
 {
     cSimulatedModem modem;
     modem.Send(Bytes{0x63});
@@ -20,6 +20,44 @@ TEST_F(Server, TakesTheFirstFrameThatIsNotStreamedAsTheResponse)
     EXPECT_TRUE(server.GetLog().Get(1).IsOfType(SBT_REQUEST));
     EXPECT_EQ(Logged(1), (Bytes{0x1D, 0x7E}));
     EXPECT_EQ(Logged(3), (Bytes{0x13, 0x1D}));
+}
+
+TEST_F(Server, TakesOnlyAnErrorOrAFrameWithTheRequestsCodesAsTheResponse)
+{
+    const Bytes secondVersion = cPacketWriter().U8(0x80).U8(5).U16(8);
+    const struct
+    {
+        Bytes request;
+        std::vector<Bytes> strays;
+        Bytes response;
+    } cases[] = {
+        {{0x1D, 1}, {{0x63}, SubsystemPacket(5, 8)}, {0x1D, 2}},
+        {SubsystemPacket(5, 8),
+         {SubsystemPacket(15, 8), SubsystemPacket(5, 9), SubsystemPacket(5, 0x108),
+          Resized(SubsystemPacket(5, 8), 3), sSubsystemV2Response{5, 8}},
+         SubsystemPacket(5, 8, {1})},
+        {secondVersion,
+         {sSubsystemV2Response{5, 9}, sSubsystemV2Response{5, 8, 0, 1, 1}, SubsystemPacket(5, 8)},
+         sSubsystemV2Response{5, 8}},
+        {SubsystemPacket(5, 8), {{0x1D}}, {0x18}},
+    };
+
+    cSimulatedModem modem;
+    for (const auto& [packet, strays, response] : cases)
+    {
+        const sTrackedRequest request(packet);
+        server.SendRequest(request);
+        uint32_t logged = request.Reports(1).at(0).second + 1;
+        for (const Bytes& stray : strays)
+        {
+            modem.Send(stray);
+            ++logged;
+            ASSERT_TRUE(Eventually([&] { return server.GetLog().GetCount() == logged; }));
+        }
+        modem.Send(response);
+        ASSERT_THAT(request.Reports(2), ElementsAre(Pair(PN_SENT, _), Pair(PN_RESPONSE, logged)))
+            << testing::PrintToString(packet);
+    }
 }
 
 TEST_F(Server, RefusesWhatIsNotAValidRequestFrame)
