@@ -97,8 +97,7 @@ uint32_t cVornDiagnosticsCore::Disconnect()
     StopMonitor();
     ResetState();
 
-    m_server.Disconnect();
-    m_server.StopThread();
+    m_server.Shutdown();
     m_nextLogIndex = 0;
     return VORN_SUCCESS;
 }

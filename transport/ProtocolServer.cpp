@@ -91,10 +91,8 @@ bool cProtocolServer::StopThread()
     const cHeldMutex held = Obtain(m_apiMutex);
     if (m_worker && held)
     {
-        // Under the loader lock a thread can leave its procedure but cannot end; the flag tells when it is
-        // safe to terminate.
         SetEvent(m_exitEvent.Get());
-        while (!m_exited && !HasThreadEnded(m_worker.Get(), kWakeUpMs))
+        while (WorkerOutlasts(kWakeUpMs))
         {
         }
     }
@@ -106,6 +104,22 @@ bool cProtocolServer::StopThread()
     m_schedule.clear();
     m_log.Clear();
     return static_cast<bool>(held);
+}
+
+void cProtocolServer::Shutdown()
+{
+    // A close that times out is withdrawn, and once the worker has gone nobody can close the port.
+    while (!Disconnect() && WorkerOutlasts(kWakeUpMs))
+    {
+    }
+    StopThread();
+}
+
+// Under the loader lock a thread can leave its procedure but cannot end; the flag tells when it is safe to
+// terminate.
+bool cProtocolServer::WorkerOutlasts(DWORD waitMs) const
+{
+    return m_worker && !m_exited && !HasThreadEnded(m_worker.Get(), waitMs);
 }
 
 bool cProtocolServer::Connect(const std::wstring& portName)

@@ -47,6 +47,10 @@ public:
     // Drops the queued requests and the log; the port stays as it is.
     bool StopThread();
 
+    // Disconnect and then StopThread, however long a stalled driver holds up the worker. Not to be called
+    // while another thread starts or stops it.
+    void Shutdown();
+
     // A port that opens but cannot be configured or read gives false and stays open.
     bool Connect(const std::wstring& portName);
     bool Disconnect();
@@ -112,6 +116,7 @@ private:
     static DWORD WINAPI WorkerThread(void* server);
     static void CALLBACK CommandAPC(ULONG_PTR server);
     void RunWorker();
+    bool WorkerOutlasts(DWORD waitMs) const;
     bool RunCommand(const CommandPtr& command);
     void ExecuteCommand();
     bool Execute(sProtocolCommand& command);

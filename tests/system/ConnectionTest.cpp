@@ -1,6 +1,8 @@
 #include "HostFixture.h"
 #include "ProcessWatch.h"
 
+#include <future>
+
 namespace
 {
 TEST_F(Host, ListsTheLowestPortsThatFit)
@@ -77,6 +79,46 @@ TEST_F(Host, AFailedConnectLeavesTheWayFreeForTheNext)
     }
     EXPECT_EQ(dll.WZDIAGConnect(kPort), 0u);
     EXPECT_TRUE(AnswersARequest());
+}
+
+// A driver that sits on a write, and commands to the worker that give up at once for as long as it does.
+const sGate* driverGate;
+std::atomic<bool> driverStalled;
+std::atomic<unsigned> commandsTimedOut;
+
+BOOL WINAPI StallWrite(HANDLE port, const void* bytes, DWORD size, OVERLAPPED* control,
+                       LPOVERLAPPED_COMPLETION_ROUTINE done)
+{
+    driverStalled = true;
+    driverGate->Pass();
+    driverStalled = false;
+    return WriteFileEx(port, bytes, size, control, done);
+}
+
+DWORD WINAPI HurryCommand(DWORD count, const HANDLE* objects, BOOL all, DWORD limitMs)
+{
+    const DWORD result = WaitForMultipleObjects(count, objects, all, driverStalled ? 0 : limitMs);
+    commandsTimedOut += result == WAIT_TIMEOUT;
+    return result;
+}
+
+TEST_F(HostConnected, ADisconnectOutlastsAStalledDriverAndLeavesTheWayFree)
+{
+    const sGate gate;
+    driverGate = &gate;
+    {
+        const cImportPatch write("WriteFileEx", StallWrite, dll.module.Get());
+        const cImportPatch wait("WaitForMultipleObjects", HurryCommand, dll.module.Get());
+        auto disconnecting = std::async(std::launch::async, dll.WZDIAGDisconnect);
+
+        // One for the logging-off request, one for each poll, and the close.
+        EXPECT_TRUE(Eventually([] { return commandsTimedOut >= 4; }));
+        gate.Open();
+        EXPECT_EQ(disconnecting.get(), 0u);
+    }
+    ASSERT_EQ(dll.WZDIAGConnect(kPort), 0u);
+    EXPECT_TRUE(AnswersARequest());
+    EXPECT_TRUE(DecodesALog());
 }
 
 // The monitor is the thread that waits on two objects.
