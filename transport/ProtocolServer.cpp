@@ -306,8 +306,10 @@ void cProtocolServer::AbandonIo()
 
 bool cProtocolServer::StartRead()
 {
-    m_readPausedAt.reset();
-    return m_port.Read(*m_receiveBlock, m_receiveBlock);
+    // No completion follows a refused read, so the worker's wake-up has to try again.
+    const bool started = m_port.Read(*m_receiveBlock, m_receiveBlock);
+    m_readPausedAt = started ? std::nullopt : std::optional(GetTickCount64());
+    return started;
 }
 
 void cProtocolServer::OnRxComplete(DWORD error, DWORD byteCount)

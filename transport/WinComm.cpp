@@ -71,8 +71,10 @@ bool cWinComm::Start(sDirection& direction, BufferOwner owner, Call call)
 bool cWinComm::Read(std::span<uint8_t> buffer, BufferOwner owner)
 {
     return Start(m_read, std::move(owner), [&](OVERLAPPED* block) {
-        return ReadFileEx(GetHandle(), buffer.data(), static_cast<DWORD>(buffer.size()), block,
-                          ReadCompletion);
+        if (ReadFileEx(GetHandle(), buffer.data(), static_cast<DWORD>(buffer.size()), block, ReadCompletion))
+            return true;
+        block->hEvent = nullptr;
+        return false;
     });
 }
 

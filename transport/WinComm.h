@@ -39,7 +39,8 @@ public:
     std::wstring GetPortName() const { return m_name; }
     HANDLE GetHandle() const { return m_handle.Get(); }
 
-    // True when started. One that Windows refuses blocks its direction until the port is closed.
+    // True when started. A read that Windows refuses may be tried again; a refused write blocks writing until
+    // the port is closed.
     bool Read(std::span<uint8_t> buffer, BufferOwner owner);
     bool Write(ByteSpan bytes, BufferOwner owner);
     bool IsReading() const { return IsUnderWay(m_read); }

@@ -46,13 +46,10 @@ TEST_F(Port, OpensByNameWithOrWithoutTheDevicePrefix)
     EXPECT_TRUE(port.Close());
 }
 
-TEST_F(Port, ARefusedReadBlocksReadingUntilThePortIsReopened)
+TEST_F(Port, AReadUnderWayBlocksTheNextButARefusedOneDoesNot)
 {
     ASSERT_TRUE(port.Open(cCable::kHostPort, true));
     EXPECT_FALSE(port.Read({static_cast<uint8_t*>(nullptr), 1}, nullptr));
-    EXPECT_FALSE(port.Read(block, nullptr));
-
-    ASSERT_TRUE(port.Open(cCable::kHostPort, true));
     EXPECT_TRUE(port.Read(block, nullptr));
     EXPECT_FALSE(port.Read(block, nullptr));
 }

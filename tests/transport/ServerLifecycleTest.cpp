@@ -104,19 +104,29 @@ BOOL WINAPI BrokenRead(HANDLE, void*, DWORD, OVERLAPPED* block, LPOVERLAPPED_COM
     return QueueUserAPC(CompleteAsBroken, GetCurrentThread(), reinterpret_cast<ULONG_PTR>(block)) != 0;
 }
 
-TEST_F(Server, PacesReadsThatKeepFailingAndResumesWhenTheyWork)
+BOOL WINAPI RefusedRead(HANDLE, void*, DWORD, OVERLAPPED*, LPOVERLAPPED_COMPLETION_ROUTINE)
+{
+    ++failedReads;
+    return FALSE;
+}
+
+TEST_F(Server, PacesReadsThatKeepFailingOrBeingRefusedAndResumesWhenTheyWork)
 {
     cSimulatedModem modem(Echo);
+    for (const auto read : {BrokenRead, RefusedRead})
     {
-        const cImportPatch patch("ReadFileEx", BrokenRead);
-        const ULONGLONG start = GetTickCount64();
-        modem.Send(Bytes{kStreamedCode});
+        {
+            failedReads = 0;
+            const cImportPatch patch("ReadFileEx", read);
+            const ULONGLONG start = GetTickCount64();
+            modem.Send(Bytes{kStreamedCode});
 
-        // The stream of commands keeps the worker's wait from ever timing out.
-        ASSERT_TRUE(Eventually([&] { return !server.CancelRequest(0) && failedReads >= 7; }));
-        EXPECT_GE(GetTickCount64() - start, 400u);
+            // The stream of commands keeps the worker's wait from ever timing out.
+            ASSERT_TRUE(Eventually([&] { return !server.CancelRequest(0) && failedReads >= 7; }));
+            EXPECT_GE(GetTickCount64() - start, 400u);
+        }
+        ExpectARequestIsAnswered();
     }
-    ExpectARequestIsAnswered();
 }
 
 TEST_F(Server, ACallerSeesOnlyItsOwnCommandAfterAnotherHasTimedOut)
