@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Runtime.h"
 
 #include <functional>
 
@@ -20,7 +21,10 @@ uint32_t WithCore(Operation operation, Arguments... arguments) noexcept
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* reserved)
 {
-    return theApp.OnDllMain(module, reason, reserved);
+    const BOOL result = theApp.OnDllMain(module, reason, reserved);
+    if (reason == DLL_PROCESS_DETACH && !reserved)
+        ReleaseRuntime();
+    return result;
 }
 
 uint32_t __stdcall WZDIAGGetPortIDs(uint8_t* count, uint8_t* ports)

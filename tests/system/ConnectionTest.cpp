@@ -182,8 +182,7 @@ TEST_F(Host, APacketInHandWhenDisconnectingLeavesNoRecord)
 TEST_F(Host, UnloadingWhileConnectedStopsLoggingAndLeavesNoThreadOrPortBehind)
 {
     // A first round, so that whatever Windows keeps from its first use is not counted.
-    const cModule pinned[] = {cModule(LoadLibraryW(L"wintrust")), cModule(LoadLibraryW(L"setupapi")),
-                              cModule(LoadLibraryW(L"shell32"))};
+    const sPinnedSystemLibraries pinned;
     ASSERT_EQ(dll.WZDIAGConnect(kPort), 0u);
     ASSERT_EQ(dll.WZDIAGDisconnect(), 0u);
     dll.module.Reset();
@@ -210,10 +209,7 @@ TEST_F(Host, UnloadingWhileConnectedStopsLoggingAndLeavesNoThreadOrPortBehind)
     EXPECT_THAT(RequestsButPolls(), ElementsAre(testing::_, LoggingOffRequest()));
     modem.reset();
     EXPECT_EQ(ThreadCount(), threads);
-
-    // The compiler's runtime keeps these for the thread that loads a DLL, and never closes them.
-    constexpr unsigned kRuntimeHandles = 2;
-    EXPECT_LE(OpenHandleCount(), handles + kRuntimeHandles);
+    EXPECT_EQ(OpenHandleCount(), handles);
 }
 
 // The worker signals the frame history's event while it holds that history's lock.

@@ -3,10 +3,13 @@
 #include "ImportPatch.h"
 #include "Owner.h"
 
+#include <malloc.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
 // The test program's own C++ runtime makes events and semaphores whenever a wait first happens to block, and
 // keeps them. While this lives they are made inheritable, as a mark that OpenHandleCount passes over.
@@ -31,6 +34,13 @@ class cOwnRuntimeMark
     cImportPatch m_events{"CreateEventA", MakeEvent}, m_semaphores{"CreateSemaphoreA", MakeSemaphore};
 };
 
+// Keeps the DLL's imports loaded, so that what they take each time they load is not put down to it.
+struct sPinnedSystemLibraries
+{
+    cModule trust{LoadLibraryW(L"wintrust")}, setup{LoadLibraryW(L"setupapi")},
+        shell{LoadLibraryW(L"shell32")};
+};
+
 // Wine does not implement GetProcessHandleCount.
 inline unsigned OpenHandleCount()
 {
@@ -51,6 +61,24 @@ inline unsigned ThreadCount()
     for (BOOL more = Thread32First(snapshot.Get(), &thread); more;
          more = Thread32Next(snapshot.Get(), &thread))
         count += thread.th32OwnerProcessID == GetCurrentProcessId();
+    return count;
+}
+
+inline size_t FreeTlsIndexCount()
+{
+    std::vector<DWORD> taken;
+    for (DWORD index = 0; (index = TlsAlloc()) != TLS_OUT_OF_INDEXES;)
+        taken.push_back(index);
+    std::ranges::for_each(taken, TlsFree);
+    return taken.size();
+}
+
+// In the C runtime's heap, which the test program shares with the DLL.
+inline size_t HeapBlockCount()
+{
+    size_t count = 0;
+    for (_HEAPINFO block{}; _heapwalk(&block) == _HEAPOK;)
+        count += block._useflag == _USEDENTRY;
     return count;
 }
 

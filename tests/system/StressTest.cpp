@@ -122,7 +122,7 @@ TEST_F(Host, FiftyConnectionsUnderTrafficLeakNothingAndCarryNothingOver)
         connectOnce();
     EXPECT_EQ(heap.blocksInUse, blocks);
 
-    // A mutex of the compiler's runtime makes an event, once, when it is first contended.
+    // A mutex of the test program's own runtime makes an event, once, when it is first contended.
     EXPECT_LT(OpenHandleCount(), handles + 10);
 }
 
