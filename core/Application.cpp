@@ -3,14 +3,13 @@
 BOOL CVornDiagnosticsDLL::InitInstance()
 {
     CWinApp::InitInstance();
-    const cLock lock(m_lock);
-    m_initialized = true;
+    s_initialized = this;
     return TRUE;
 }
 
 int CVornDiagnosticsDLL::ExitInstance()
 {
-    m_initialized = false;
+    s_initialized = nullptr;
     if (IsProcessTerminating())
     {
         // Our threads are dead and may have died holding any lock. Windows closes the port and takes the
@@ -26,13 +25,17 @@ int CVornDiagnosticsDLL::ExitInstance()
 
 cVornDiagnosticsCore* CVornDiagnosticsDLL::GetCore()
 {
-    const cLock lock(m_lock);
-    if (m_initialized && !m_core)
+    CVornDiagnosticsDLL* app = s_initialized;
+    if (!app)
+        return nullptr;
+
+    const cLock lock(app->m_lock);
+    if (!app->m_core)
     {
         // Kept only when complete, so that the next call starts afresh if memory runs out.
-        auto core = std::make_unique<cVornDiagnosticsCore>(GetInstanceHandle());
+        auto core = std::make_unique<cVornDiagnosticsCore>(app->GetInstanceHandle());
         core->Initialize();
-        m_core = std::move(core);
+        app->m_core = std::move(core);
     }
-    return m_core.get();
+    return app->m_core.get();
 }

@@ -13,7 +13,7 @@ template <typename Operation, typename... Arguments>
 uint32_t WithCore(Operation operation, Arguments... arguments) noexcept
 {
     return GuardEntry<uint32_t>(VORN_FAILURE, [&] {
-        Core* core = theApp.GetCore();
+        Core* core = CVornDiagnosticsDLL::GetCore();
         return core ? std::invoke(operation, *core, arguments...) : VORN_FAILURE;
     });
 }

@@ -239,4 +239,34 @@ TEST(HostDeathTest, ExitsWhileConnectedWithItsOwnCode)
     EXPECT_LT(GetTickCount64() - start, kPatienceMs);
     sEquippedComputer(); // clears away what the other process installed
 }
+
+std::atomic<unsigned> locksEntered;
+
+void WINAPI CountLock(CRITICAL_SECTION*)
+{
+    ++locksEntered;
+}
+
+// Libraries are detached in the reverse of the order in which they were loaded.
+void ExitWithANeighbourThatCallsUs()
+{
+    LoadLibraryW(L"neighbour.dll");
+    static sLibrary dll;
+    const HMODULE module = dll.module.Release();
+    dll.WZDIAGDisconnect();
+
+    const cImportPatch patch("EnterCriticalSection", CountLock, module);
+    RealFunction<void(void (*)())>(L"neighbour", "CallAtDetach")([] {
+        locksEntered = 0;
+        uint8_t count = 1, port = 0;
+        const bool refused = dll.WZDIAGGetPortIDs(&count, &port) == VORN_FAILURE;
+        TerminateProcess(GetCurrentProcess(), !refused ? 2 : locksEntered != 0 ? 3 : 42);
+    });
+    ExitProcess(1);
+}
+
+TEST(HostDeathTest, ACallAfterOurDetachAtProcessExitFailsWithoutEnteringALock)
+{
+    EXPECT_EXIT(ExitWithANeighbourThatCallsUs(), testing::ExitedWithCode(42), "");
+}
 } // namespace
