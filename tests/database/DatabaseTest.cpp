@@ -114,6 +114,9 @@ TEST_F(Database, AnUnsoundStructCostsOnlyItsEntitysPayload)
         {"1^1^0^2^''^-1^9^'1'", {"Invalid string modifier, struct ID 1, ID 2"}},
         {"1^1^0^3^''^-1^10^'1'", {"Invalid string modifier, struct ID 1, ID 3"}},
         {"1^1^0^3^''^-1^9^'0x3'", {"Invalid modifier specifier, struct ID 1, ID 3"}},
+        {"1^1^0^2^''^-1^2^'2'", {"Invalid modifier specifier, struct ID 1, ID 2"}},
+        {"1^1^0^2^''^-1^6^'2 1'", {"Invalid array specifier, struct ID 1, IDs 2 1"}},
+        {"1^1^0^2^''^-1^5^'2 = 1'", {"Invalid optional specifier, struct ID 1, unknown field ID 2/2 = 1"}},
         {"1^1^0^2^''^-1^6^'1'", {"Invalid array specifier, struct ID 1, 1"}},
         {"1^1^0^2^''^-1^6^'1 2'", {"Invalid array specifier, struct ID 1, IDs 1 2"}},
         {"1^1^0^2^''^-1^7^'1 = 2'", {"Invalid array specifier, struct ID 1, 1 = 2"}},
@@ -136,6 +139,24 @@ TEST_F(Database, AnUnsoundStructCostsOnlyItsEntitysPayload)
 
     EXPECT_TRUE(LoadStruct("1^1^0^4^''^-1^0^''"));
     EXPECT_THAT(log.messages, ElementsAre("1 DB [Field] Invalid enumeration ID, field ID 4, enum ID 9"));
+}
+
+TEST_F(Database, OneFaultInTheIndexesOrAFieldOfAnotherEntityFailsTheLoad)
+{
+    const std::pair<sTables, const char*> cases[] = {
+        {{.enumEntries = "7^0^'x'"}, "Missing enum ID"},
+        {{.entities = "1^1^'same'^-1\n1^2^'same'^-1"}, "Duplicate protocol entity"},
+        {{.fields = "1^'n'^8^0^2^0\n2^'m'^8^0^2^0",
+          .structs = "1^0^0^1^''^-1^0^''\n2^0^0^2^''^-1^2^'1'",
+          .entities = "1^1^'has the count'^1\n1^2^'uses it'^2"},
+         "Invalid modifier specifier, struct ID 2"},
+    };
+    for (const auto& [tables, message] : cases)
+    {
+        log.messages.clear();
+        EXPECT_FALSE(tables.LoadInto(database)) << message;
+        EXPECT_THAT(log.messages, testing::Contains(testing::HasSubstr(message)));
+    }
 }
 
 TEST_F(Database, StructsNestThirtyTwoDeepAndNoDeeper)

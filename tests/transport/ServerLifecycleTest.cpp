@@ -38,6 +38,22 @@ TEST_F(Server, ConfiguresTheLineAndLeavesThePortOpenWhenThatFails)
     EXPECT_EQ(timeouts.WriteTotalTimeoutMultiplier, 1000u);
 }
 
+// Wine lets a second open of a port through, whatever the first one asked for.
+std::atomic<DWORD> sharingAskedFor = MAXDWORD;
+
+HANDLE WINAPI NoteSharing(const wchar_t*, DWORD, DWORD sharing, SECURITY_ATTRIBUTES*, DWORD, DWORD, HANDLE)
+{
+    sharingAskedFor = sharing;
+    return INVALID_HANDLE_VALUE;
+}
+
+TEST_F(Server, SharesThePortWithNobody)
+{
+    const cImportPatch patch("CreateFileW", NoteSharing);
+    EXPECT_FALSE(server.Connect(cCable::kHostPort));
+    EXPECT_EQ(sharingAskedFor, 0u);
+}
+
 TEST_F(Server, ARestartedWorkerForgetsTheQueueAndGoesOnWithTheOpenPort)
 {
     cSimulatedModem modem(Echo);

@@ -70,7 +70,7 @@ TEST_F(Server, RefusesWhatIsNotAValidRequestFrame)
 TEST_F(Server, RepeatsAfterATimeOutAndAfterAFailureUntilTheSendsAreUsedUp)
 {
     sTrackedRequest unanswered({1}), unframeable(Bytes(9000, 0x7E)), once({2});
-    unanswered.responseTimeoutMs = 10;
+    unanswered.responseTimeoutMs = 200;
     unanswered.repeatCount = unframeable.repeatCount = 2;
     once.repeatCount = 0;
     once.noResponse = true;
@@ -81,6 +81,8 @@ TEST_F(Server, RepeatsAfterATimeOutAndAfterAFailureUntilTheSendsAreUsedUp)
                 ElementsAre(Pair(PN_SENT, _), Pair(PN_TIMEOUT, 0), Pair(PN_SENT, _), Pair(PN_TIMEOUT, 0)));
     EXPECT_THAT(unframeable.Reports(2), ElementsAre(Pair(PN_FAILED, 0), Pair(PN_FAILED, 0)));
     EXPECT_THAT(once.Reports(1), ElementsAre(Pair(PN_SENT, _)));
+    EXPECT_GE(server.GetLog().Get(unanswered.Reports().at(2).second).GetTime(),
+              server.GetLog().Get(0).GetTime() + 250 * kFileTimePerMs); // the time-out and the interval
     for (const uint32_t id : ids)
         EXPECT_FALSE(server.CancelRequest(id));
 }
@@ -134,13 +136,16 @@ TEST_F(Server, WritesABulkPayloadUnframedInChunks)
     whole.noResponse = exact.noResponse = true;
     whole.bulkPayload = payload;
     exact.bulkPayload = ByteSpan(payload).first(0x40000);
+    exact.repeatCount = 2;
     server.SendRequest(whole);
     server.SendRequest(exact);
 
     EXPECT_THAT(whole.Reports(4), ElementsAre(Pair(PN_PROGRESS, 0x40000), Pair(PN_PROGRESS, 0x40000),
                                               Pair(PN_PROGRESS, 1), Pair(PN_SENT, 0)));
-    EXPECT_THAT(exact.Reports(2), ElementsAre(Pair(PN_PROGRESS, 0x40000), Pair(PN_SENT, 1)));
-    const Bytes expected = Joined({Framed(Bytes{1}), payload, Framed(Bytes{2}), ToBytes(exact.bulkPayload)});
+    EXPECT_THAT(exact.Reports(4), ElementsAre(Pair(PN_PROGRESS, 0x40000), Pair(PN_SENT, 1),
+                                              Pair(PN_PROGRESS, 0x40000), Pair(PN_SENT, 2)));
+    const Bytes repeated = Joined({Framed(Bytes{2}), ToBytes(exact.bulkPayload)});
+    const Bytes expected = Joined({Framed(Bytes{1}), payload, repeated, repeated});
     EXPECT_TRUE(modem.RawBytes(expected.size()) == expected);
 }
 
@@ -150,6 +155,86 @@ TEST_F(Server, WritesTheRequestsOwnBytesWhenTheLayerDoesNotEncode)
     server.framing = false;
     server.SendRequest(sTrackedRequest({0x7E, 0x7D}));
     EXPECT_EQ(modem.RawBytes(2), (Bytes{0x7E, 0x7D}));
+}
+
+// A driver that takes each write and ends it when and how the test says.
+class cHeldWrites
+{
+public:
+    static bool HasOne()
+    {
+        return Eventually([] { return s_block != nullptr; });
+    }
+
+    static void Complete(DWORD workerId, DWORD error, DWORD bytesMissing)
+    {
+        s_error = error;
+        s_size -= bytesMissing;
+        QueueUserAPC([](ULONG_PTR block)
+                         WINAPI { s_routine(s_error, s_size, reinterpret_cast<OVERLAPPED*>(block)); },
+                     cHandle(OpenThread(THREAD_SET_CONTEXT, FALSE, workerId)).Get(),
+                     reinterpret_cast<ULONG_PTR>(s_block.exchange(nullptr)));
+    }
+
+private:
+    static BOOL WINAPI Hold(HANDLE, const void*, DWORD size, OVERLAPPED* block,
+                            LPOVERLAPPED_COMPLETION_ROUTINE routine)
+    {
+        s_size = size;
+        s_routine = routine;
+        s_block = block;
+        return TRUE;
+    }
+
+    static inline DWORD s_size, s_error;
+    static inline LPOVERLAPPED_COMPLETION_ROUTINE s_routine;
+    static inline std::atomic<OVERLAPPED*> s_block;
+    cImportPatch m_patch{"WriteFileEx", Hold};
+};
+
+TEST_F(Server, AWriteThatFailsOrFallsShortFailsItsRequestEvenIfAReplyCameMeanwhile)
+{
+    cSimulatedModem modem;
+    const cHeldWrites writes;
+    for (const auto& [error, bytesMissing] :
+         {std::pair<DWORD, DWORD>{ERROR_GEN_FAILURE, 0}, {ERROR_SUCCESS, 1}})
+    {
+        sTrackedRequest request({1});
+        server.SendRequest(request);
+        ASSERT_TRUE(writes.HasOne());
+        const uint32_t logged = server.GetLog().GetCount();
+        modem.Send(Bytes{1});
+        ASSERT_TRUE(Eventually([&] { return server.GetLog().GetCount() > logged; }));
+
+        writes.Complete(server.workerId, error, bytesMissing);
+        ASSERT_THAT(request.Reports(1), ElementsAre(Pair(PN_FAILED, 0)));
+    }
+}
+
+TEST_F(Server, KeepsACancelledRequestsBytesUntilItsWriteHasEnded)
+{
+    const cHeldWrites writes;
+    server.framing = false;
+    const sTrackedRequest request({1});
+    const SharedBufferPtr bytes = request.GetSharedBuffer();
+    const long ourOwn = bytes.use_count();
+    const uint32_t id = server.SendRequest(request);
+    ASSERT_TRUE(writes.HasOne());
+
+    ASSERT_TRUE(server.CancelRequest(id));
+    EXPECT_GT(bytes.use_count(), ourOwn);
+    writes.Complete(server.workerId, ERROR_OPERATION_ABORTED, 1);
+    EXPECT_TRUE(Eventually([&] { return bytes.use_count() == ourOwn; }));
+}
+
+TEST_F(Server, CancellingCutsTheWriteShort)
+{
+    sTrackedRequest stuck({kStreamedCode});
+    ASSERT_TRUE(server.CancelRequest(SendStuck(stuck)));
+
+    cSimulatedModem modem(Echo);
+    ExpectARequestIsAnswered();
+    EXPECT_LT(modem.RawBytes().size(), 0x40000u);
 }
 
 template <typename Argument>
