@@ -10,9 +10,10 @@
  * Threads   Call WZDIAGConnect and WZDIAGDisconnect from one thread at a time. Call everything else from any
  *           number of threads at once; a record is never half old and half new. Call nothing from DllMain.
  * Start-up  The first call, whichever it is, checks and loads the manufacturer plug-ins. Other calls wait.
+ *           Windows may go to the network for a certificate that a plug-in's signature lacks.
  * Unloading Disconnect before FreeLibrary, and let no other thread be inside the library. FreeLibrary does
  *           disconnect, but takes about 5 s to. A process may exit while connected, in which case the modem
- *           is not told to stop logging.
+ *           is not told to stop logging. A call that comes after the library's own detach fails.
  * Waits     The times given assume a serial driver that responds. One that hangs costs up to 20 s for each
  *           step, and WZDIAGDisconnect waits for it.
  */
