@@ -61,7 +61,7 @@ int pthread_once(pthread_once_t* done, void (*initialize)())
 }
 
 #ifdef _GLIBCXX_ASSERTIONS
-// The standard library's own handler would pull it back in.
+// The standard library's own handler would pull the threads library back in.
 void std::__glibcxx_assert_fail(const char* file, int line, const char* function,
                                 const char* condition) noexcept
 {

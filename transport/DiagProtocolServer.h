@@ -2,9 +2,8 @@
 
 #include "HDLCProtocolServer.h"
 
-// A request's response is the first frame that is not streamed and either repeats the request's codes or is
-// an error. DIAG has no sequence numbers, so a late error, or a late reply to the same command, passes for
-// it.
+// A frame answers the waiting request if it is not streamed and either repeats the request's codes or is an
+// error. DIAG has no sequence numbers, so a late error, or a late reply to the same command, passes too.
 class cDiagProtocolServer : public cHDLCProtocolServer
 {
 public:
